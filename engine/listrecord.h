@@ -38,6 +38,10 @@ enum class ListKind
     Inactive
 };
 
+// The login an address carries ("ftp://ana:secreta@host/f") taken out of it into the user name
+// and password, remembered with the list; the address alone is what is shown and logged.
+ListRecord withLoginApart(ListRecord record);
+
 void writeRecord(TextFileWriter &writer, const ListRecord &record, ListKind kind);
 // Throws Failure on a truncated block or a value that is not a boolean.
 ListRecord readRecord(TextFileReader &reader, ListKind kind);
